@@ -1,0 +1,1 @@
+norq -td';' -vf "pavona-help-clp.sql" -o-  -z "NORQCMDS.OUT"

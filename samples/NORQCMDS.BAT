@@ -1,0 +1,1 @@
+norq -td';' -vf "/work/main/samples/./staff-by-job.clp" -o-  -z "NORQCMDS.OUT"
