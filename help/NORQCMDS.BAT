@@ -1,1 +1,0 @@
-norq -td';' -vf "pavona-help-clp.sql" -o-  -z "NORQCMDS.OUT"

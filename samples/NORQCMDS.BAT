@@ -1,1 +1,0 @@
-norq -td';' -vf "/work/main/samples/./staff-by-job.clp" -o-  -z "NORQCMDS.OUT"
