@@ -112,6 +112,8 @@ protected:
         environment.insert("XDG_CONFIG_HOME", scratch->path() + "/config");
         environment.remove("DISPLAY");
         environment.remove("QT_QPA_PLATFORM");
+        for (const auto &[name, value] : environmentChanges.asKeyValueRange())
+            environment.insert(name, value);
         process.setProcessEnvironment(environment);
         process.setWorkingDirectory(work);
         process.start(program, arguments);
@@ -138,6 +140,7 @@ protected:
 
     static inline std::unique_ptr<QTemporaryDir> scratch;
     QString work;
+    QHash<QString, QString> environmentChanges;
 };
 
 // Each text is found after the one before it.
@@ -429,6 +432,104 @@ TEST_F(BatchRun, RunsAgainstAnOdbcDataSource) {
     EXPECT_TRUE(lines[0].contains("FAILED: Stopped: the statement ran longer than the limit of 1"))
         << lines[0];
     EXPECT_TRUE(lines[1].contains("1 record(s) selected.")) << lines[1];
+}
+
+// A path is an SQLite file, opened as it is (its journal mode kept) and never created;
+// &database says the path as written.
+TEST_F(BatchRun, APathConnectsToAnSqliteFileThatMustExist) {
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(work + "/shop.db").constData(), &db), SQLITE_OK);
+    const QByteArray setup = "CREATE TABLE item (name TEXT); INSERT INTO item VALUES ('kettle');"
+                             "VACUUM INTO '" +
+                             QFile::encodeName(work) + "/other.sqlite';";
+    ASSERT_EQ(sqlite3_exec(db, setup.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    write("shop.norq", ("PROMPT on &database\n \n/**/\n \nSELECT name FROM item;\n \n/**/\n \n"
+                        "CONNECT TO " +
+                        work + "/other.sqlite;\n \n/**/\n \nSELECT count(*) AS n FROM item;\n")
+                           .toUtf8());
+    const Outcome outcome =
+        run({"--run", "shop.norq", "--database", "./shop.db", "--export", "shop.txt"});
+    EXPECT_EQ(outcome.status, 0) << outcome.errorLines.join('\n');
+    const QString text = read("shop.txt");
+    QString missing;
+    EXPECT_TRUE(
+        inOrder(text, {"on ./shop.db", "kettle", "Connected to Database: " + work, "1"}, &missing))
+        << missing << "\n"
+        << text;
+    EXPECT_FALSE(QFile::exists(work + "/shop.db-wal"));
+
+    for (const QString &name : QStringList{"./missing.db", "missing.sqlite", work + "/gone/x.db"}) {
+        const Outcome absent = run({"--run", "shop.norq", "--database", name});
+        EXPECT_EQ(absent.status, 2) << name;
+        EXPECT_TRUE(absent.errorLines.value(0).contains("does not exist"))
+            << absent.errorLines.join('\n');
+        EXPECT_FALSE(QFile::exists(QDir(work).absoluteFilePath(name))) << name;
+    }
+}
+
+// Without a driver for the server, or without the driver manager, the message says which
+// package to install; a password never shows, in progress lines, errors or exports.
+TEST_F(BatchRun, ServerFormsNameWhatIsMissingAndNeverShowThePassword) {
+    write("odbcinst.ini", "");
+    environmentChanges.insert("ODBCSYSINI", work);
+    const auto firstLine = [this](const QString &database) {
+        const Outcome outcome = run({"--run", "batch.norq", "--database", database});
+        EXPECT_EQ(outcome.status, 2) << database;
+        return outcome.errorLines.join('\n');
+    };
+    const QString postgres = firstLine("postgresql://ann:Pw0rdX@127.0.0.1:1/shop");
+    EXPECT_TRUE(postgres.contains("install the package odbc-postgresql")) << postgres;
+    EXPECT_TRUE(postgres.contains("postgresql://ann:********@127.0.0.1:1/shop")) << postgres;
+    EXPECT_TRUE(firstLine("mysql://ann@db.example/shop").contains("odbc-mariadb"));
+    EXPECT_TRUE(firstLine("redis://ann@db.example/0").contains("scheme"));
+
+    write("secret.norq", "CONNECT TO postgres://ann:Pw0rdX@127.0.0.1:1/shop;\n \n/**/\n \n"
+                         "CONNECT TO 'DRIVER={No Such};SERVER=h;UID=ann;PWD={Zz9;secret}';\n");
+    const Outcome outcome =
+        run({"--run", "secret.norq", "--allow-errors", "--export", "secret.txt"});
+    const QString everything = outcome.errorLines.join('\n') + read("secret.txt");
+    for (const char *secret : {"Pw0rdX", "Zz9", "secret}"})
+        EXPECT_FALSE(everything.contains(secret)) << secret << "\n" << everything;
+    EXPECT_TRUE(everything.contains("PWD=********")) << everything;
+
+    environmentChanges.insert("PAVONA_ODBC_LIBRARY", work + "/no-libodbc.so.2");
+    EXPECT_TRUE(firstLine("PAYROLL").contains("Install the package libodbc2 (unixodbc)"));
+    EXPECT_TRUE(firstLine("DRIVER={x};SERVER=h").contains("libodbc2"));
+}
+
+// The test server by URI and by a DSN-less connection string, in one run.
+TEST_F(BatchRun, ServersByUriAndConnectionString) {
+    const QString port = qEnvironmentVariable("PAVONA_TEST_PG_PORT");
+    if (port.isEmpty()) GTEST_SKIP() << "no PostgreSQL test server";
+    const QString uri = QString("postgresql://%1:Pw0rdX@%2:%3/%4")
+                            .arg(qEnvironmentVariable("PAVONA_TEST_PG_USER"),
+                                 qEnvironmentVariable("PAVONA_TEST_PG_HOST"), port,
+                                 qEnvironmentVariable("PAVONA_TEST_PG_DATABASE"));
+    QString script = "PROMPT &database\n \n/**/\n \nSELECT current_database() AS db;\n";
+    const QString mariadbPort = qEnvironmentVariable("PAVONA_TEST_MARIADB_PORT");
+    if (!mariadbPort.isEmpty())
+        script += QString("\n/**/\n \nCONNECT TO mariadb://%1@127.0.0.1:%2/%3;\n \n/**/\n \n"
+                          "SELECT database() AS db;\n")
+                      .arg(qEnvironmentVariable("PAVONA_TEST_MARIADB_USER"), mariadbPort,
+                           qEnvironmentVariable("PAVONA_TEST_MARIADB_DATABASE"));
+    script += QString("\n/**/\n \nCONNECT TO 'DRIVER={PostgreSQL Unicode};SERVER=%1;PORT=%2;"
+                      "DATABASE=postgres;UID=%3;PWD=Zz9secret';\n \n/**/\n \n"
+                      "SELECT current_database() AS db;\n")
+                  .arg(qEnvironmentVariable("PAVONA_TEST_PG_HOST"), port,
+                       qEnvironmentVariable("PAVONA_TEST_PG_USER"));
+    write("uri.norq", script.toUtf8());
+    const Outcome outcome = run({"--run", "uri.norq", "--database", uri, "--export", "uri.txt"});
+    EXPECT_EQ(outcome.status, 0) << outcome.errorLines.join('\n');
+    const QString text = read("uri.txt");
+    QStringList expected{"pavona_test"};
+    if (!mariadbPort.isEmpty()) expected << "pavona_test";
+    expected << "postgres";
+    QString missing;
+    EXPECT_TRUE(inOrder(text, expected, &missing)) << missing << "\n" << text;
+    const QString everything = outcome.errorLines.join('\n') + text;
+    EXPECT_TRUE(everything.contains(":********@")) << everything;
+    EXPECT_FALSE(everything.contains("Pw0rdX") || everything.contains("Zz9secret")) << everything;
 }
 
 // The same script on each server the test command started: values, NULLs and errors
