@@ -113,6 +113,8 @@ protected:
         environment.remove("DISPLAY");
         environment.remove("WAYLAND_DISPLAY");
         environment.remove("QT_QPA_PLATFORM");
+        for (const auto &[name, value] : environmentChanges.asKeyValueRange())
+            environment.insert(name, value);
         return environment;
     }
 
@@ -145,6 +147,7 @@ protected:
 
     static inline std::unique_ptr<QTemporaryDir> scratch;
     QString work;
+    QHash<QString, QString> environmentChanges;
 };
 
 // Each text is found after the one before it.
@@ -438,6 +441,143 @@ TEST_F(BatchRun, RunsAgainstAnOdbcDataSource) {
     EXPECT_TRUE(lines[0].contains("FAILED: Stopped: the statement ran longer than the limit of 1"))
         << lines[0];
     EXPECT_TRUE(lines[1].contains("1 record(s) selected.")) << lines[1];
+}
+
+// A path is an SQLite file, opened as it is (its journal mode kept) and never created;
+// &database says the path as written.
+TEST_F(BatchRun, APathConnectsToAnSqliteFileThatMustExist) {
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(work + "/shop.db").constData(), &db), SQLITE_OK);
+    const QByteArray setup = "CREATE TABLE item (name TEXT); INSERT INTO item VALUES ('kettle');"
+                             "VACUUM INTO '" +
+                             QFile::encodeName(work) + "/other.sqlite';";
+    ASSERT_EQ(sqlite3_exec(db, setup.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    write("shop.norq", ("PROMPT on &database\n \n/**/\n \nSELECT name FROM item;\n \n/**/\n \n"
+                        "CONNECT TO " +
+                        work + "/other.sqlite;\n \n/**/\n \nSELECT count(*) AS n FROM item;\n")
+                           .toUtf8());
+    const Outcome outcome =
+        run({"--run", "shop.norq", "--database", "./shop.db", "--export", "shop.txt"});
+    EXPECT_EQ(outcome.status, 0) << outcome.errorLines.join('\n');
+    const QString text = read("shop.txt");
+    QString missing;
+    EXPECT_TRUE(
+        inOrder(text, {"on ./shop.db", "kettle", "Connected to Database: " + work, "1"}, &missing))
+        << missing << "\n"
+        << text;
+    EXPECT_FALSE(QFile::exists(work + "/shop.db-wal"));
+
+    for (const QString &name : QStringList{"./missing.db", "missing.sqlite", work + "/gone/x.db"}) {
+        const Outcome absent = run({"--run", "shop.norq", "--database", name});
+        EXPECT_EQ(absent.status, 2) << name;
+        EXPECT_TRUE(absent.errorLines.value(0).contains("does not exist"))
+            << absent.errorLines.join('\n');
+        EXPECT_FALSE(QFile::exists(QDir(work).absoluteFilePath(name))) << name;
+    }
+}
+
+// Without a driver for the server, or without the driver manager, the message says which
+// package to install; a password never shows, in progress lines, errors or exports.
+TEST_F(BatchRun, ServerFormsNameWhatIsMissingAndNeverShowThePassword) {
+    write("odbcinst.ini", "");
+    environmentChanges.insert("ODBCSYSINI", work);
+    const auto firstLine = [this](const QString &database) {
+        const Outcome outcome = run({"--run", "batch.norq", "--database", database});
+        EXPECT_EQ(outcome.status, 2) << database;
+        return outcome.errorLines.join('\n');
+    };
+    const QString postgres = firstLine("postgresql://ann:Pw0rdX@127.0.0.1:1/shop");
+    EXPECT_TRUE(postgres.contains("install the package odbc-postgresql")) << postgres;
+    EXPECT_TRUE(postgres.contains("postgresql://ann:********@127.0.0.1:1/shop")) << postgres;
+    EXPECT_TRUE(firstLine("mysql://ann@db.example/shop").contains("odbc-mariadb"));
+    EXPECT_TRUE(firstLine("redis://ann@db.example/0").contains("scheme"));
+
+    write("secret.norq", "CONNECT TO postgres://ann:Pw0rdX@127.0.0.1:1/shop;\n \n/**/\n \n"
+                         "CONNECT TO 'DRIVER={No Such};SERVER=h;UID=ann;PWD={Zz9;secret}';\n");
+    const Outcome outcome =
+        run({"--run", "secret.norq", "--allow-errors", "--export", "secret.txt"});
+    const QString everything = outcome.errorLines.join('\n') + read("secret.txt");
+    for (const char *secret : {"Pw0rdX", "Zz9", "secret}"})
+        EXPECT_FALSE(everything.contains(secret)) << secret << "\n" << everything;
+    EXPECT_TRUE(everything.contains("PWD=********")) << everything;
+
+    environmentChanges.insert("PAVONA_ODBC_LIBRARY", work + "/no-libodbc.so.2");
+    EXPECT_TRUE(firstLine("PAYROLL").contains("Install the package libodbc2 (unixodbc)"));
+    EXPECT_TRUE(firstLine("DRIVER={x};SERVER=h").contains("libodbc2"));
+}
+
+// The test server by URI and by a DSN-less connection string, in one run.
+TEST_F(BatchRun, ServersByUriAndConnectionString) {
+    const QString port = qEnvironmentVariable("PAVONA_TEST_PG_PORT");
+    if (port.isEmpty()) GTEST_SKIP() << "no PostgreSQL test server";
+    const QString uri = QString("postgresql://%1:Pw0rdX@%2:%3/%4")
+                            .arg(qEnvironmentVariable("PAVONA_TEST_PG_USER"),
+                                 qEnvironmentVariable("PAVONA_TEST_PG_HOST"), port,
+                                 qEnvironmentVariable("PAVONA_TEST_PG_DATABASE"));
+    QString script = "PROMPT &database\n \n/**/\n \nSELECT current_database() AS db;\n";
+    const QString mariadbPort = qEnvironmentVariable("PAVONA_TEST_MARIADB_PORT");
+    if (!mariadbPort.isEmpty())
+        script += QString("\n/**/\n \nCONNECT TO mariadb://%1@127.0.0.1:%2/%3;\n \n/**/\n \n"
+                          "SELECT database() AS db;\n")
+                      .arg(qEnvironmentVariable("PAVONA_TEST_MARIADB_USER"), mariadbPort,
+                           qEnvironmentVariable("PAVONA_TEST_MARIADB_DATABASE"));
+    script += QString("\n/**/\n \nCONNECT TO 'DRIVER={PostgreSQL Unicode};SERVER=%1;PORT=%2;"
+                      "DATABASE=postgres;UID=%3;PWD=Zz9secret';\n \n/**/\n \n"
+                      "SELECT current_database() AS db;\n")
+                  .arg(qEnvironmentVariable("PAVONA_TEST_PG_HOST"), port,
+                       qEnvironmentVariable("PAVONA_TEST_PG_USER"));
+    write("uri.norq", script.toUtf8());
+    const Outcome outcome = run({"--run", "uri.norq", "--database", uri, "--export", "uri.txt"});
+    EXPECT_EQ(outcome.status, 0) << outcome.errorLines.join('\n');
+    const QString text = read("uri.txt");
+    QStringList expected{"pavona_test"};
+    if (!mariadbPort.isEmpty()) expected << "pavona_test";
+    expected << "postgres";
+    QString missing;
+    EXPECT_TRUE(inOrder(text, expected, &missing)) << missing << "\n" << text;
+    const QString everything = outcome.errorLines.join('\n') + text;
+    EXPECT_TRUE(everything.contains(":********@")) << everything;
+    EXPECT_FALSE(everything.contains("Pw0rdX") || everything.contains("Zz9secret")) << everything;
+}
+
+// Against scripts/with-galera's cluster: a write through node 1 is read through node 3 at
+// once; another node stopping leaves the run going; the node in use stopping fails its
+// statement with the driver's word, and connecting to another node carries on.
+TEST_F(BatchRun, AClusterReplicatesAndOutlivesItsNodes) {
+    const QString node1 = qEnvironmentVariable("PAVONA_TEST_GALERA_DSN1");
+    if (node1.isEmpty()) GTEST_SKIP() << "no Galera cluster (scripts/with-galera)";
+    const QStringList rows = {
+        "DROP TABLE IF EXISTS cluster_t;",
+        "CREATE TABLE cluster_t (id INTEGER PRIMARY KEY, note VARCHAR(10));",
+        "INSERT INTO cluster_t VALUES (1, 'written1');", "CONNECT TO &node3 USER pavona;",
+        "SELECT note FROM cluster_t;",
+        // SIGTERM: a node that leaves cleanly keeps the others a majority. The shell's
+        // lines are lines: CMD turns semicolons into blanks.
+        "CMD pid=$(cat '&pid2')\nkill $pid\nwhile kill -0 $pid\ndo sleep 0.2\ndone;",
+        "INSERT INTO cluster_t VALUES (2, 'after2');",
+        "CMD pid=$(cat '&pid3')\nkill $pid\nwhile kill -0 $pid\ndo sleep 0.2\ndone;",
+        "SELECT note FROM cluster_t;", "CONNECT TO &node1 USER pavona;",
+        "SELECT note FROM cluster_t ORDER BY id;"};
+    write("cluster.norq", (rows.join("\n \n/**/\n \n") + "\n").toUtf8());
+    const Outcome outcome = run(
+        {"--run", "cluster.norq", "--database", node1, "--user", "pavona", "--define",
+         "node1=" + node1, "--define", "node3=" + qEnvironmentVariable("PAVONA_TEST_GALERA_DSN3"),
+         "--define", "pid2=" + qEnvironmentVariable("PAVONA_TEST_GALERA_PIDFILE2"), "--define",
+         "pid3=" + qEnvironmentVariable("PAVONA_TEST_GALERA_PIDFILE3"), "--export", "cluster.txt"});
+    EXPECT_EQ(outcome.status, 1) << outcome.errorLines.join('\n');
+    const QStringList progress = progressLines(outcome);
+    ASSERT_EQ(progress.size(), rows.size()) << outcome.errorLines.join('\n');
+    EXPECT_TRUE(progress[4].contains("1 record(s) selected.")) << progress[4];
+    EXPECT_FALSE(progress[6].contains("FAILED")) << progress[6];
+    EXPECT_TRUE(progress[8].contains("FAILED: ") &&
+                progress[8].contains("server", Qt::CaseInsensitive))
+        << progress[8];
+    EXPECT_TRUE(progress[10].contains("2 record(s) selected.")) << progress[10];
+    EXPECT_EQ(outcome.errorLines.filter("1 failed").size(), 1) << outcome.errorLines.join('\n');
+    QString missing;
+    EXPECT_TRUE(inOrder(read("cluster.txt"), {"written1", "written1", "after2"}, &missing))
+        << missing;
 }
 
 // The same script on each server the test command started: values, NULLs and errors
